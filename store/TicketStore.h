@@ -16,7 +16,7 @@ enum class DataSetState { Inactive, Browse, Edit, Insert };
 using TBookmark = qint64;
 
 // The ticket table: every row of table "opravenky" held in memory, filtered
-// and sorted in memory, each post written to the file at once and durably.
+// and sorted in memory, each post written to its store at once and durably.
 // Errors raise AppError with texts that begin with the component's name.
 class TicketStore : public QObject
 {
@@ -26,7 +26,8 @@ public:
     explicit TicketStore(QObject* parent = nullptr);
     ~TicketStore() override;
 
-    // "Data Source=<path>": the database file, relative to the current directory.
+    // "Data Source=<path>": the database file, relative to the current directory;
+    // or "postgresql://USER[:PASSWORD]@HOST[:PORT]/DBNAME": the shop's server.
     QString ConnectionString() const;
     void setConnectionString(const QString& value);
 
@@ -90,6 +91,11 @@ public:
     // Another program may have stored one beyond 32 bits.
     qint64 maxCislo() const;
 
+    // The number for a new ticket: one after the largest. On a shop's server
+    // it is also reserved for this program until the new row is stored or
+    // cancelled, so that two counters pressing New together get two numbers.
+    int reserveCislo();
+
     // Creates an empty database file holding the table; refuses to replace an
     // existing file (raises AppError).
     static void createDatabase(const QString& path);
@@ -100,6 +106,7 @@ signals:
     void stateChanged();          // State() changed
     void fieldChanged(int field); // a value of the current row changed (-1: the whole row)
     void updateRecordRequested(); // UpdateRecord: bound controls hand their text over now
+    void changedElsewhere();      // another program has changed the stored tickets; Refresh shows them
 
 private:
     friend class TField;

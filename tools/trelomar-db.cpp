@@ -5,6 +5,8 @@
 #include "store/TicketStore.h"
 #include "tools/DbVerbs.h"
 #include "tools/ImportCommand.h"
+#include "tools/CopyStore.h"
+#include "tools/InitServer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,6 +18,11 @@ namespace {
 const char* const Usage = "Usage: trelomar-db init [DIR]\n"
                           "Creates DIR/data/data.mdb, an empty ticket database (DIR defaults to the current folder).\n"
                           "An existing database is never replaced.\n"
+                          "       trelomar-db init --url postgresql://USER[:PASSWORD]@HOST[:PORT]/DBNAME\n"
+                          "Creates the ticket table in an existing database on the shop's server; never replaces one.\n"
+                          "       trelomar-db copy FROM TO\n"
+                          "Copies every ticket from one store to another, empty one, and checks the copy. A store is a\n"
+                          "folder holding data/data.mdb or a postgresql:// URL.\n"
                           "Other commands (each with --help): backup, restore, check, export.\n";
 
 void usage(QTextStream& stream)
@@ -70,7 +77,12 @@ int main(int argc, char* argv[])
         return DbVerbs::check(rest);
     if (!args.isEmpty() && args[0] == QLatin1String("export"))
         return DbVerbs::exportCsv(rest);
-    if (args.isEmpty() || args[0] != QLatin1String("init") || args.size() > 2) {
+    if (args.size() == 3 && args[0] == QLatin1String("init") && args[1] == QLatin1String("--url"))
+        return initServer(args[2]);
+    if (args.size() == 3 && args[0] == QLatin1String("copy"))
+        return copyStore(args[1], args[2]);
+    if (args.isEmpty() || args[0] != QLatin1String("init") || args.size() > 2
+        || (args.size() == 2 && args[1].startsWith(u'-'))) {
         QTextStream err(stderr);
         usage(err);
         return 2;

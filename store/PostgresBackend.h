@@ -1,0 +1,64 @@
+#pragma once
+
+#include "store/TicketBackend.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <memory>
+
+struct pg_conn;
+class QSocketNotifier;
+
+// The tickets on the shop's PostgreSQL server through libpq: table
+// "opravenky" keyed by its identity column id. Every counter listens for the
+// table's notifications, so that another counter's change is known at once,
+// and reserves the number its New gives with a session lock, which the
+// server drops by itself when the counter goes away.
+class PostgresBackend : public TicketBackend
+{
+public:
+    // Connects to "postgresql://USER[:PASSWORD]@HOST[:PORT]/DBNAME" (a password
+    // left out comes from ~/.pgpass) and checks the table's fields.
+    PostgresBackend(const QString& url, const QString& component);
+    ~PostgresBackend() override;
+
+    qint64 changeToken() override;
+    void readAll(std::vector<Row>& rows, Texts& texts) override;
+    std::optional<Row> readOne(qint64 id, Texts& texts) override;
+    qint64 write(Row& row, quint32 changed, bool insert, const Texts& texts) override;
+    void remove(qint64 id) override;
+    int reserveNumber(int next) override;
+    void releaseNumber() override;
+    void beginBulk() override;
+    void endBulk() override;
+
+    // Creates the table, its unique number index and its change notification
+    // in an existing database; refuses when the table exists.
+    static void createTable(const QString& url);
+    // "database D on host H", for messages; never the password.
+    static QString describe(const QString& url);
+
+private:
+    void connect();
+    void ensureConnected();
+    void startSession();
+    bool consumeInput(); // false when the connection is lost
+    // Runs `body`; when the connection turns out lost, connects again and runs
+    // it once more, which every operation here allows.
+    template <class Body>
+    auto withRetry(Body body) -> decltype(body());
+    [[noreturn]] void raise(const char* what) const;
+
+    QByteArray m_url;
+    QString m_where;
+    QByteArray m_select;   // the stored columns by their names in the table, after id
+    QList<QByteArray> m_columns; // per field index: the quoted column name, empty for the calculated field
+    bool m_bulk = false;
+    QString m_component;
+    pg_conn* m_conn = nullptr;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    qint64 m_token = 0;   // counts the changes heard of from others
+    int m_reserved = 0;   // the number this counter holds, 0 when none
+    qint64 m_unsureId = 0; // a new row sent when the connection was lost: perhaps stored
+};
