@@ -1,9 +1,11 @@
 #pragma once
 
+#include "store/PgUrl.h"
 #include "store/TicketBackend.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -16,12 +18,13 @@ class QSocketNotifier;
 // "opravenky" keyed by its identity column id. Every counter listens for the
 // table's notifications, so that another counter's change is known at once,
 // and reserves the number its New gives with a session lock, which the
-// server drops by itself when the counter goes away.
+// server drops by itself when the counter goes away. A connection lost while
+// idle is made again on a timer, so that the counter goes on hearing others.
 class PostgresBackend : public TicketBackend
 {
 public:
     // Connects to "postgresql://USER[:PASSWORD]@HOST[:PORT]/DBNAME" (a password
-    // left out comes from ~/.pgpass) and checks the table's fields.
+    // left out comes from PGPASSWORD or ~/.pgpass) and checks the table's fields.
     PostgresBackend(const QString& url, const QString& component);
     ~PostgresBackend() override;
 
@@ -42,10 +45,32 @@ public:
     // "database D on host H", for messages; never the password.
     static QString describe(const QString& url);
 
+    // Tests only: called after a new number is chosen and before it is locked.
+    static inline std::function<void()> beforeNumberLock;
+
 private:
+    struct LaterDeleter
+    {
+        void operator()(QSocketNotifier* notifier) const; // deleteLater: it may be inside its own signal
+    };
+    using Notifier = std::unique_ptr<QSocketNotifier, LaterDeleter>;
+
     void connect();
     void ensureConnected();
     void startSession();
+    // After every new connection: listening again, the reserved number taken
+    // again (or the next free one), and a full read announced.
+    void resume();
+    void dropNotifier();
+    // Reconnecting while idle, with a growing pause between attempts.
+    void scheduleReconnect();
+    void startAttempt();
+    void pollAttempt(int status);
+    void endAttempt(bool connected);
+    void announce();
+    int freeNumber(qint64 next); // locks and returns the first number from `next` on that nobody holds or has stored
+    bool takeNumber(qint64 number);
+    QString lastError() const;
     bool consumeInput(); // false when the connection is lost
     void readNotifications(); // counts those libpq has read, other counters' changes
     // Runs `body`; when the connection turns out lost, connects again and runs
@@ -60,18 +85,25 @@ private:
         void operator()(pg_result* result) const;
     };
 
-    QByteArray m_url;
+    PgUrl m_url;
     QString m_where;
     QByteArray m_select;   // the stored columns by their names in the table, after id
     QList<QByteArray> m_columns; // per field index: the quoted column name, empty for the calculated field
     bool m_bulk = false;
     QString m_component;
     pg_conn* m_conn = nullptr;
-    std::unique_ptr<QSocketNotifier> m_notifier;
+    Notifier m_notifier;
+    pg_conn* m_attempt = nullptr; // a connection being made while idle
+    Notifier m_attemptNotifier;
+    QTimer m_retry;               // the next attempt; also the context of deferred calls
+    QTimer m_attemptDeadline;
+    int m_backoff = 0;
     qint64 m_token = 0;   // counts the changes heard of from others
     std::vector<qint64> m_changedIds; // the ids those changes named
     bool m_changedUnknown = false;    // a change named no id, or too many, or some went unheard
     int m_reserved = 0;   // the number this counter holds, 0 when none
+    int m_movedFrom = 0;  // the number it held before a reconnect found that number taken
+    quint64 m_moves = 0;  // counts such moves
     qint64 m_unsureId = 0; // a new row sent when the connection was lost: perhaps stored
     std::vector<qint64> m_freeIds; // ids taken ahead, the next one last
     // The row the last write stored, as the server returned it: read back without asking again.

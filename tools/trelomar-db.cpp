@@ -2,12 +2,14 @@
 // DIR/data/data.mdb, the empty ticket database the program expects beside it
 // (never replacing an existing file); the other verbs live in files of their own.
 #include "app/AppError.h"
+#include "store/TicketBackend.h"
 #include "store/TicketStore.h"
 #include "tools/DbVerbs.h"
 #include "tools/ImportCommand.h"
 #include "tools/CopyStore.h"
 #include "tools/InitServer.h"
 #include "tools/PrepareCommand.h"
+#include "workdir/WorkFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,8 +21,9 @@ namespace {
 const char* const Usage = "Usage: trelomar-db init [DIR]\n"
                           "Creates DIR/data/data.mdb, an empty ticket database (DIR defaults to the current folder).\n"
                           "An existing database is never replaced.\n"
-                          "       trelomar-db init --url postgresql://USER[:PASSWORD]@HOST[:PORT]/DBNAME\n"
+                          "       trelomar-db init --url postgresql://USER@HOST[:PORT]/DBNAME\n"
                           "Creates the ticket table in an existing database on the shop's server; never replaces one.\n"
+                          "The password comes from PGPASSWORD or ~/.pgpass: written in the URL, others see it in ps.\n"
                           "       trelomar-db copy FROM TO\n"
                           "Copies every ticket from one store to another, empty one, and checks the copy. A store is a\n"
                           "folder holding data/data.mdb or a postgresql:// URL.\n"
@@ -37,12 +40,9 @@ int init(const QString& dir)
 {
     QTextStream err(stderr);
     const QString dataDir = QDir(dir).absoluteFilePath(QStringLiteral("data"));
-    if (!QDir().mkpath(dataDir)) {
-        err << "trelomar-db: Cannot create folder " << dataDir << "\n";
-        return 1;
-    }
     const QString path = dataDir + QStringLiteral("/data.mdb");
     try {
+        WorkFolder::makeFolder(dataDir);
         TicketStore::createDatabase(path);
     } catch (const AppError& error) {
         err << "trelomar-db: " << error.message() << "\n";
@@ -87,7 +87,7 @@ int main(int argc, char* argv[])
     if (args.size() == 3 && args[0] == QLatin1String("copy"))
         return copyStore(args[1], args[2]);
     if (args.isEmpty() || args[0] != QLatin1String("init") || args.size() > 2
-        || (args.size() == 2 && args[1].startsWith(u'-'))) {
+        || (args.size() == 2 && (args[1].startsWith(u'-') || TicketBackend::isServerUrl(args[1])))) {
         QTextStream err(stderr);
         usage(err);
         return 2;
